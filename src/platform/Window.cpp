@@ -119,11 +119,10 @@ struct Window::Impl {
 namespace detail {
 
 void ReapClosedWindows() {
-    if (Graveyard().empty()) return;
-    if (DispatchDepth() != 0) {
-        ScheduleReap();
-        return;
-    }
+    // Under a handler the reap waits for Guard, which schedules it again
+    // once the last handler returns; posting it again here would keep every
+    // wait and modal loop from ever sleeping.
+    if (Graveyard().empty() || DispatchDepth() != 0) return;
     // Destroying a window can run code that closes another; take turns.
     while (!Graveyard().empty()) {
         auto dead = std::move(Graveyard());

@@ -105,6 +105,36 @@ TEST_F(WindowsTest, HandlerThatClosesItsWindowKeepsItsObjectsUntilItReturns) {
     EXPECT_EQ(g_opens, 2);
 }
 
+// A window closed under a handler goes once the handler returns, and the
+// waits the handler makes meanwhile still sleep between passes: the closed
+// window must not turn them into a busy loop.
+TEST_F(WindowsTest, AWaitWithAClosedWindowPendingStillSleeps) {
+    static bool gone = false;
+    class wBrief : public WindowOf<wBrief> {
+    public:
+        ~wBrief() override { gone = true; }
+    };
+    gone = false;
+    wPlain& w = wPlain::Instance();
+    int passes = 0;
+    bool goneDuringWait = true;
+    w.onOk = [&] {
+        wBrief::Instance().Close();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 100) {
+            Yield();
+            ++passes;
+        }
+        goneDuringWait = gone;
+    };
+    testing_support::Click(*w.ok);
+    EXPECT_FALSE(goneDuringWait);
+    // A pass waits up to 4 ms: about 25 passes in 100 ms, not thousands.
+    EXPECT_LT(passes, 100);
+    EXPECT_TRUE(WaitUntil([] { return gone; }));
+}
+
 TEST_F(WindowsTest, OpeningAWindowWhoseOpenClosesTheCaller) {
     wPlain& w = wPlain::Instance();
     bool sawClosed = false;
