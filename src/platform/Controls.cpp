@@ -1,7 +1,10 @@
 #include "platform/Controls.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -433,6 +436,19 @@ public:
             const QUrl full = source().isEmpty() ? url : source().resolved(url);
             v_.Navigate(S(full.toString()));
         });
+    }
+
+protected:
+    // The page and whatever it names are read whole, on this thread: only
+    // regular files, so that a pipe or a device in their place shows as a
+    // missing page instead of blocking the windows for good.
+    QVariant loadResource(int type, const QUrl& name) override {
+        const QUrl url = name.isRelative() && !source().isEmpty() ? source().resolved(name) : name;
+        const QString file = url.isLocalFile() ? url.toLocalFile() : url.scheme().isEmpty() ? url.path() : QString();
+        struct stat st {};
+        if (file.startsWith('/') && ::stat(QFile::encodeName(file).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            return {};
+        return QTextBrowser::loadResource(type, name);
     }
 
 private:

@@ -3,7 +3,14 @@
 // it should; never a crash or a hang.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "cards/mGlobals.h"
 #include "clock_exercise/wArabicClock.h"
@@ -141,6 +148,33 @@ TEST_F(DamagedBundle, MissingHelpPageLeavesTheViewerEmpty) {
     b.Remove("help.htm");
     Start(b);
     tk::ChooseMenuItem("TickmoorHelp");
+    ASSERT_NE(wHelp::IfOpen(), nullptr);
+    EXPECT_EQ(wHelp::IfOpen()->HTMLViewer1->PlainText(), "");
+    EXPECT_TRUE(fakes.alerts.empty());
+    EXPECT_FALSE(tk::Quitting());
+}
+
+TEST_F(DamagedBundle, HelpPageThatIsAPipeShowsAsAMissingOne) {
+    FixtureBundle b;
+    b.CopyAll();
+    b.Remove("help.htm");
+    const fs::path pipe = b.Resources() / "help.htm";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Should the viewer block on the pipe, a writer that comes after a few
+    // seconds lets it go: the test then fails instead of hanging.
+    std::atomic<bool> done{false}, rescued{false};
+    std::thread rescuer([&] {
+        for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done) return;
+        rescued = true;
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    Start(b);
+    tk::ChooseMenuItem("TickmoorHelp");
+    done = true;
+    rescuer.join();
+    EXPECT_FALSE(rescued) << "opening Help blocked on the pipe";
     ASSERT_NE(wHelp::IfOpen(), nullptr);
     EXPECT_EQ(wHelp::IfOpen()->HTMLViewer1->PlainText(), "");
     EXPECT_TRUE(fakes.alerts.empty());
