@@ -16,7 +16,7 @@ inline constexpr std::chrono::milliseconds kPrintProbeLimit{2000};
 
 enum class PrintServerState {
     Answers,  // replied to a request, whatever it said
-    Silent,   // there, but no reply within the limit
+    Silent,   // there, but no reply within the limit; or not asked, for want of a thread
     Absent,   // nothing to talk to: no such host or socket, refused, or hung up at once
 };
 

@@ -29,9 +29,10 @@ public:
     // The page prints when it is let go.
     virtual std::unique_ptr<Graphics> OpenPrinterDialog();
     // Whether the print dialog can open without waiting on a hung printing
-    // system: false only where one is there and gives no reply within
-    // kPrintProbeLimit (PrintProbe.h). Asked on a thread of its own; the
-    // event loop turns meanwhile.
+    // system: false where one is there and gives no reply within
+    // kPrintProbeLimit (PrintProbe.h), and where no thread could be made to
+    // ask it from. Asked on a thread of its own; the event loop turns
+    // meanwhile.
     virtual bool PrintingSystemAnswers();
     // Gestalt: no answer on this platform.
     virtual std::optional<Int32> Gestalt(const String& selector);
