@@ -17,7 +17,8 @@ while (($#)); do
   esac
 done
 
-# True when the cache already holds every -DVAR=VALUE (or -DVAR:TYPE=VALUE).
+# True when the cache already holds every -DVAR=VALUE (or -DVAR:TYPE=VALUE),
+# names and values compared as plain strings.
 configured_as_asked() {
   [[ -f "$dir/build.ninja" && -f "$dir/CMakeCache.txt" ]] || return 1
   local s name value
@@ -27,7 +28,11 @@ configured_as_asked() {
     value=${name#*=}
     name=${name%%=*}
     name=${name%%:*}
-    grep -qxE "${name}(:[A-Z]+)?=${value}" "$dir/CMakeCache.txt" || return 1
+    NAME=$name VALUE=$value awk '
+      /^[#\/]/ { next }
+      { at = index($0, "="); key = substr($0, 1, at - 1); sub(/:[A-Z]+$/, "", key) }
+      at && key == ENVIRON["NAME"] && substr($0, at + 1) == ENVIRON["VALUE"] { found = 1; exit }
+      END { exit !found }' "$dir/CMakeCache.txt" || return 1
   done
 }
 
