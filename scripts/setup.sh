@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing for building and running Tickmoor and, with
-# --tests, what the test suite needs as well. Run as root on Debian 12.
+# --tests, what the test suite needs as well, on Debian 12.
 #
-# It installs only what is missing and never removes or replaces a package
-# (install_missing.sh).
+# It installs only what is missing, as root or through sudo, never removes a
+# package, and names what apt would upgrade first (install_missing.sh).
 set -euo pipefail
 
 tests=false
