@@ -31,9 +31,9 @@ continue_as_desktop_user() {
   fi
   if ! "${as_user[@]}" test -w "$checkout"; then
     cat >&2 <<EOT
-setup: what was missing is installed. The build goes into $checkout,
-which $user cannot write to: clone the project as $user and type the
-command there (the program runs as you, never as root).
+setup: the build goes into $checkout, which $user cannot write to.
+Clone the project as $user and type the command there: the build and the
+program run as $user, never as root.
 EOT
     exit 1
   fi
