@@ -116,12 +116,9 @@ int main(int argc, char** argv) {
             ours.push_back(PlayOnce(rec, wav, mono, false));
             bare.push_back(PlayOnce(rec, wav, mono, true));
         }
-        // Stamps gathered over the whole run pin sample 0 down best.
-        const Clock::time_point zero = rec.SampleZero();
-        auto deviceTime = [&](long sample) {
-            return zero + std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double>(static_cast<double>(sample) / kDeviceRate));
-        };
+        // By the reads around each sample, so a device clock that drifts
+        // from its rate over the run does not carry into the figures.
+        auto deviceTime = [&](long sample) { return rec.TimeOf(static_cast<std::size_t>(sample)); };
         std::vector<double> startOurs, startBare, tail, held;
         int wholeOurs = 0, wholeBare = 0, missing = 0;
         for (const Play& p : ours) {
@@ -131,7 +128,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             const Clock::time_point first = deviceTime(p.at);
-            const Clock::time_point last = deviceTime(p.at + static_cast<long>(mono.size()));
+            const Clock::time_point last = deviceTime(p.at + static_cast<long>(mono.size()) - 1);
             startOurs.push_back(Ms(first - p.started));
             tail.push_back(Ms(p.notPlaying - last));
             held.push_back(Ms(p.notPlaying - p.started));

@@ -19,6 +19,7 @@
 #include "support/SoundFiles.h"
 
 using testing_support::AlignInRecording;
+using testing_support::AudibleEnd;
 using testing_support::kDeviceRate;
 using testing_support::LoadBundleWav;
 using testing_support::MissingFromRecording;
@@ -51,17 +52,6 @@ Samples Without(Samples file, long from, long to) {
     return file;
 }
 
-// Where the sound is over: past its last sample above 1% of its peak. The
-// files end in near silence (the chime's last 10 ms are zeros), so a cut at
-// the very end of the file would take nothing audible.
-long AudibleEnd(const Samples& file) {
-    const int peak = std::abs(*std::max_element(file.begin(), file.end(), [](int a, int b) {
-        return std::abs(a) < std::abs(b);
-    }));
-    for (long i = static_cast<long>(file.size()); i > 0; --i)
-        if (std::abs(file[static_cast<std::size_t>(i - 1)]) > peak / 100) return i;
-    return 0;
-}
 
 long Size(const Samples& file) { return static_cast<long>(file.size()); }
 

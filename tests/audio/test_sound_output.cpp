@@ -1,7 +1,9 @@
 // The program's real sound output against a real audio server: a private
 // PulseAudio or PipeWire server with a null sink, whose monitor is recorded
 // while the bundle's sounds play through the real system services. What the
-// device played is then compared with each file, window by window.
+// device played is then compared with each file, window by window; a hole
+// fails the test unless the server recorded that it dropped samples then
+// (SoundJudge).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,11 +19,14 @@
 #include "support/MonitorRecorder.h"
 #include "support/SoundCompare.h"
 #include "support/SoundFiles.h"
+#include "support/SoundJudge.h"
 
 using testing_support::AlignInRecording;
 using testing_support::AudioServer;
+using testing_support::CheckHeard;
+using testing_support::Heard;
+using testing_support::JudgePlays;
 using testing_support::LoadBundleWav;
-using testing_support::MissingFromRecording;
 using testing_support::MonitorRecorder;
 using testing_support::MonoSamples;
 using testing_support::WaitWhilePlaying;
@@ -61,12 +66,25 @@ protected:
     // Plays what play starts, waits while the sounds play and a little
     // longer, and gives back what the device played meanwhile.
     static std::vector<std::int16_t> Record(const std::function<void()>& play,
-                                            const std::vector<tk::Sound>& sounds) {
-        const std::size_t mark = recorder_->Mark();
+                                            const std::vector<tk::Sound>& sounds, std::size_t* mark = nullptr) {
+        const std::size_t from = recorder_->Mark();
+        if (mark) *mark = from;
         play();
         WaitWhilePlaying(sounds, 10000);
         YieldFor(300);  // whatever the device plays late is recorded too
-        return recorder_->Since(mark);
+        return recorder_->Since(from);
+    }
+
+    // Plays the sound, judged: whether the test goes on, or is to be
+    // skipped as the server dropped samples in every play.
+    static bool ServerCutEveryPlay(const tk::WavData& wav, const std::string& what) {
+        const tk::Sound sound = tk::Sound::FromWav(wav);
+        const auto file = MonoSamples(wav);
+        return testing_support::Report(JudgePlays(Server(), [&] {
+            std::size_t mark = 0;
+            const auto heard = Record([&] { sound.Play(); }, {sound}, &mark);
+            return std::vector<Heard>{CheckHeard(what, file, heard, mark, *recorder_)};
+        }));
     }
 
     static std::unique_ptr<MonitorRecorder> recorder_;
@@ -77,30 +95,25 @@ std::unique_ptr<MonitorRecorder> SoundOutputTest::recorder_;
 bool SoundOutputTest::recorderOk_ = false;
 
 TEST_F(SoundOutputTest, EverySoundOfTheBundleIsHeardWhole) {
+    std::string serverCut;
     for (const char* name : {"myBeep.wav", "CorrectAnswer.wav", "WrongAnswer.wav", "chime.wav"}) {
         SCOPED_TRACE(name);
         const tk::WavData wav = LoadBundleWav(name);
         ASSERT_GT(wav.samples.size(), 0u);
-        const tk::Sound sound = tk::Sound::FromWav(wav);
-
-        const auto heard = Record([&] { sound.Play(); }, {sound});
-
-        const auto file = MonoSamples(wav);
-        const std::string missing = MissingFromRecording(file, heard, AlignInRecording(file, heard));
-        EXPECT_EQ(missing, "");
+        if (ServerCutEveryPlay(wav, name)) serverCut += std::string(serverCut.empty() ? "" : ", ") + name;
     }
+    if (!serverCut.empty()) GTEST_SKIP() << "the server dropped samples in every play of " << serverCut;
 }
 
 // Every window switch plays the click: each time it is heard whole.
 TEST_F(SoundOutputTest, ASoundPlayedAgainIsHeardWholeEachTime) {
     const tk::WavData wav = LoadBundleWav("myBeep.wav");
-    const tk::Sound click = tk::Sound::FromWav(wav);
-    const auto file = MonoSamples(wav);
+    int serverCut = 0;
     for (int i = 1; i <= 4; ++i) {
-        SCOPED_TRACE("play " + std::to_string(i));
-        const auto heard = Record([&] { click.Play(); }, {click});
-        EXPECT_EQ(MissingFromRecording(file, heard, AlignInRecording(file, heard)), "");
+        SCOPED_TRACE("click " + std::to_string(i));
+        serverCut += ServerCutEveryPlay(wav, "click " + std::to_string(i));
     }
+    if (serverCut > 0) GTEST_SKIP() << "the server dropped samples in every play of " << serverCut << " of 4 clicks";
 }
 
 // The right-answer sound plays on while the next card's click sounds over it:
@@ -111,32 +124,36 @@ TEST_F(SoundOutputTest, OverlappingSoundsDoNotCutEachOther) {
     const tk::Sound longSound = tk::Sound::FromWav(longWav);
     const tk::Sound shortSound = tk::Sound::FromWav(shortWav);
 
-    auto heard = Record(
-        [&] {
-            longSound.Play();
-            YieldFor(150);
-            shortSound.Play();
-        },
-        {longSound, shortSound});
-
     const auto longFile = MonoSamples(longWav);
-    const long at = AlignInRecording(longFile, heard);
-    EXPECT_EQ(MissingFromRecording(longFile, heard, at), "") << "the long sound";
-
-    // What is left once the long sound is taken out is the click, looked for
-    // from 100 ms into the long sound on (it was played 150 ms after it):
-    // the monitor may miss a stream's first milliseconds, which the server
-    // skips to start it at once, and that leaves some of the long sound's
-    // head behind.
-    ASSERT_GE(at, 0);
-    for (std::size_t i = 0; i < longFile.size() && static_cast<std::size_t>(at) + i < heard.size(); ++i)
-        heard[static_cast<std::size_t>(at) + i] =
-            static_cast<std::int16_t>(heard[static_cast<std::size_t>(at) + i] - longFile[i]);
-    const std::vector<std::int16_t> rest(heard.begin() + std::min<long>(at + testing_support::kDeviceRate / 10,
-                                                                        static_cast<long>(heard.size())),
-                                         heard.end());
     const auto shortFile = MonoSamples(shortWav);
-    EXPECT_EQ(MissingFromRecording(shortFile, rest, AlignInRecording(shortFile, rest)), "") << "the click";
+
+    const auto judgement = JudgePlays(Server(), [&] {
+        std::size_t mark = 0;
+        auto heard = Record(
+            [&] {
+                longSound.Play();
+                YieldFor(150);
+                shortSound.Play();
+            },
+            {longSound, shortSound}, &mark);
+        std::vector<Heard> found{CheckHeard("the long sound", longFile, heard, mark, *recorder_)};
+
+        // What is left once the long sound is taken out is the click, looked
+        // for from 100 ms into the long sound on (it was played 150 ms after
+        // it): the monitor may miss a stream's first milliseconds, which the
+        // server skips to start it at once, and that leaves some of the long
+        // sound's head behind.
+        const long at = AlignInRecording(longFile, heard);
+        if (at < 0) return found;  // nothing heard: the long sound's check says so
+        for (std::size_t i = 0; i < longFile.size() && static_cast<std::size_t>(at) + i < heard.size(); ++i)
+            heard[static_cast<std::size_t>(at) + i] =
+                static_cast<std::int16_t>(heard[static_cast<std::size_t>(at) + i] - longFile[i]);
+        const long restFrom = std::min<long>(at + testing_support::kDeviceRate / 10, static_cast<long>(heard.size()));
+        const std::vector<std::int16_t> rest(heard.begin() + restFrom, heard.end());
+        found.push_back(CheckHeard("the click", shortFile, rest, mark + static_cast<std::size_t>(restFrom), *recorder_));
+        return found;
+    });
+    if (testing_support::Report(judgement)) GTEST_SKIP() << "the server dropped samples in every play";
 }
 
 }  // namespace

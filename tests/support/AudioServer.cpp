@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,10 +53,9 @@ std::string MissingPipeWirePrograms() {
 
 // The private configurations replace the system's whole (PIPEWIRE_CONFIG_DIR
 // and WIREPLUMBER_CONFIG_DIR are the only places looked in), so no sound card,
-// camera or Bluetooth device is opened and nothing needs a session D-Bus,
-// real-time scheduling or locked memory, none of which a root shell without a
-// desktop session has. modules are names of PipeWire's modules, or whole
-// entries.
+// camera or Bluetooth device is opened and nothing needs a session D-Bus or
+// locked memory, none of which a root shell without a desktop session has.
+// modules are names of PipeWire's modules, or whole entries.
 std::string Config(const std::string& properties, const std::vector<std::string>& modules,
                    const std::string& more = "") {
     std::string out = "context.properties = {\n" + properties +
@@ -72,17 +74,29 @@ std::string Config(const std::string& properties, const std::vector<std::string>
     return out + "]\n" + more;
 }
 
+// Real-time priority for the threads that move the samples, where the
+// machine grants it (root, an RTPRIO limit, or RTKit on the system bus);
+// where it does not, the server runs as before. A thread that spins at that
+// priority is stopped by the kernel after 200 ms rather than taking a core.
+constexpr const char* kRealtimeModule =
+    "{ name = libpipewire-module-rt args = { nice.level = -11 rt.prio = 88 rt.time.soft = 200000 "
+    "rt.time.hard = 200000 } flags = [ ifexists nofail ] }";
+
 // The daemon. The null sink drives the graph from its own timer; its rate is
 // the device rate, so nothing is resampled and the monitor gives back the
-// samples sent.
+// samples sent. The cycle is fixed: no client's latency shortens it.
 std::string DaemonConfig() {
+    const std::string quantum = std::to_string(kPipeWireQuantum);
     return Config(
         "    core.daemon = true\n"
         "    core.name = pipewire-0\n"
         "    link.max-buffers = 16\n"
         "    default.clock.rate = 44100\n"
-        "    default.clock.allowed-rates = [ 44100 ]\n",
-        {"protocol-native", "metadata", "spa-node-factory", "client-node", "client-device", "access", "adapter",
+        "    default.clock.allowed-rates = [ 44100 ]\n"
+        "    default.clock.quantum = " + quantum + "\n"
+        "    default.clock.min-quantum = " + quantum + "\n"
+        "    default.clock.max-quantum = " + quantum + "\n",
+        {kRealtimeModule, "protocol-native", "metadata", "spa-node-factory", "client-node", "client-device", "access", "adapter",
          "link-factory", "session-manager"},
         R"(context.objects = [
     { factory = adapter
@@ -108,7 +122,7 @@ std::string DaemonConfig() {
 // module-always-sink): the null sink is the only one, so every stream's
 // default.
 std::string PulseConfig(const std::string& address) {
-    return Config("", {"protocol-native", "client-node", "adapter", "metadata",
+    return Config("", {kRealtimeModule, "protocol-native", "client-node", "adapter", "metadata",
                        "{ name = libpipewire-module-protocol-pulse args = { server.address = [ \"" + address +
                            "\" ] } }"});
 }
@@ -152,6 +166,28 @@ void RemoveLeftFolders() {
         std::error_code ignored;
         fs::remove_all(it->path(), ignored);
     }
+}
+
+// The time at the head of a line of PipeWire's log, "[I][00854.365651] ...",
+// in seconds of the clock the logger reads; false for any other line.
+bool LogTime(const std::string& line, double& seconds) {
+    if (line.size() < 6 || line[0] != '[' || line[2] != ']' || line[3] != '[') return false;
+    const char* from = line.c_str() + 4;
+    char* end = nullptr;
+    seconds = std::strtod(from, &end);
+    return end != from && *end == ']';
+}
+
+double Now(int clock) {
+    timespec t{};
+    clock_gettime(static_cast<clockid_t>(clock), &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The lines of PipeWire's log that say a node missed cycles: woken for
+// several at once, or still busy when the next began.
+bool IsDropLine(const std::string& line) {
+    return line.find("client missed") != std::string::npos || line.find("graph not finished") != std::string::npos;
 }
 
 bool WriteFile(const std::string& path, const std::string& text) {
@@ -215,7 +251,7 @@ std::string AudioServer::Name() const {
     return "";
 }
 
-std::vector<std::string> AudioServer::ServerEnvironment() const {
+std::vector<std::string> AudioServer::ServerEnvironment(const std::string& debug) const {
     return {"PATH=" + PathVariable(),
             "HOME=" + dir_,
             "XDG_RUNTIME_DIR=" + dir_,
@@ -226,6 +262,7 @@ std::vector<std::string> AudioServer::ServerEnvironment() const {
             "PIPEWIRE_CONFIG_DIR=" + dir_ + "/pipewire",
             "WIREPLUMBER_CONFIG_DIR=" + dir_ + "/wireplumber",
             "PULSE_RUNTIME_PATH=" + dir_ + "/pulse",
+            "PIPEWIRE_DEBUG=" + debug,
             "DISABLE_RTKIT=1",
             "LANG=C"};
 }
@@ -233,6 +270,37 @@ std::vector<std::string> AudioServer::ServerEnvironment() const {
 std::vector<std::string> AudioServer::ClientEnvironment() const {
     return {"PATH=" + PathVariable(), "HOME=" + dir_, "PULSE_SERVER=" + Server(),
             "PULSE_CLIENTCONFIG=/dev/null", "PULSE_COOKIE=" + dir_ + "/cookie", "LANG=C"};
+}
+
+// On PipeWire, in bytes, so that each cycle's samples make one fragment and go
+// to the recorder at once, every read as late as the others: a fragment a
+// little shorter leaves a rest that grows cycle by cycle, one a little longer
+// waits for the next cycle.
+std::string AudioServer::RecorderLatency() const {
+    if (kind_ != Kind::kPipeWire) return "--latency-msec=10";
+    return "--latency=" + std::to_string(cycle_ * 2);  // mono, 16-bit
+}
+
+bool AudioServer::SetCycle(int samples) {
+    if (kind_ != Kind::kPipeWire) return true;
+    // A client: the system's client configuration, this server's socket.
+    std::vector<std::string> env = ClientEnvironment();
+    env.push_back("PIPEWIRE_RUNTIME_DIR=" + dir_);
+    const int pid =
+        Spawn({"pw-metadata", "-n", "settings", "0", "clock.force-quantum", std::to_string(samples)}, env);
+    const auto deadline = Clock::now() + 5s;
+    int status = -1;
+    while (pid > 0 && (status = ExitStatus(pid)) < 0 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    if (pid > 0 && status < 0) EndChild(pid, SIGKILL);
+    if (status != 0) {
+        error_ = pid < 0 ? "cannot fork pw-metadata"
+                         : status == 127 ? "cannot run pw-metadata (is pipewire-bin installed?)"
+                                         : "pw-metadata did not set the cycle (status " + std::to_string(status) + ")";
+        return false;
+    }
+    cycle_ = samples > 0 ? samples : kPipeWireQuantum;
+    std::this_thread::sleep_for(100ms);  // the graph takes it at its next cycle
+    return true;
 }
 
 void AudioServer::UseInThisProcess() const {
@@ -266,9 +334,9 @@ bool AudioServer::Start() {
     return kind_ == Kind::kPulseAudio ? StartPulseAudio() : StartPipeWire();
 }
 
-bool AudioServer::Launch(const std::vector<std::string>& args, const std::string& log) {
+bool AudioServer::Launch(const std::vector<std::string>& args, const std::string& log, const std::string& debug) {
     const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    const int pid = Spawn(args, ServerEnvironment(), -1, fd);
+    const int pid = Spawn(args, ServerEnvironment(debug), -1, fd);
     if (fd >= 0) close(fd);
     if (pid < 0) {
         error_ = std::string("cannot fork: ") + std::strerror(errno);
@@ -307,27 +375,92 @@ bool AudioServer::StartPulseAudio() {
                  "module-null-sink sink_name=tickmoor_null rate=44100 channels=1 format=s16le norewinds=1"},
                 log))
         return false;
+    pulseService_ = pids_.back();
     return WaitForSocket(dir_ + "/native", pids_.back(), "pulseaudio", log);
 }
 
 bool AudioServer::StartPipeWire() {
+    // The logs are the record of the cycles missed (DropsSince), and of
+    // whether real-time priority was granted. An unfinished graph is told
+    // only at the debug level, by the daemon, which at that level also tells
+    // each stream's setup: some lines a play.
     const std::string daemonLog = dir_ + "/pipewire.log";
-    if (!Launch({"pipewire"}, daemonLog) || !WaitForSocket(dir_ + "/pipewire-0", pids_.back(), "pipewire", daemonLog))
+    if (!Launch({"pipewire"}, daemonLog, "2,pw.node:4,mod.rt:3") ||
+        !WaitForSocket(dir_ + "/pipewire-0", pids_.back(), "pipewire", daemonLog))
         return false;
     const std::string managerLog = dir_ + "/wireplumber.log";
     if (!Launch({"wireplumber"}, managerLog)) return false;
     const int manager = pids_.back();
     const std::string pulseLog = dir_ + "/pipewire-pulse.log";
-    if (!Launch({"pipewire-pulse"}, pulseLog) ||
-        !WaitForSocket(dir_ + "/native", pids_.back(), "pipewire-pulse", pulseLog))
-        return false;
+    if (!Launch({"pipewire-pulse"}, pulseLog, "2,pw.node:3,mod.rt:3")) return false;
+    pulseService_ = pids_.back();
+    if (!WaitForSocket(dir_ + "/native", pids_.back(), "pipewire-pulse", pulseLog)) return false;
     if (!WaitUntilRecordable()) {
         if (ExitStatus(manager) >= 0) std::erase(pids_, manager);
         error_ += "\n  wireplumber's log ends:\n" + Tail(managerLog, 10) + "  pipewire's log ends:\n" +
                   Tail(daemonLog, 10);
         return false;
     }
+    FindLogClock();
     return true;
+}
+
+// The recording that WaitUntilRecordable just made left its node's lines at
+// the end of the PulseAudio service's log: of the clocks a logger may read,
+// the one closest to that line's time is the log's. (PipeWire stamps with
+// CLOCK_MONOTONIC_RAW, which on a virtual machine can stand half a second
+// and more from the steady clock.)
+void AudioServer::FindLogClock() {
+    logClock_ = -1;
+    std::ifstream in(dir_ + "/pipewire-pulse.log");
+    double last = -1, t = 0;
+    for (std::string line; std::getline(in, line);)
+        if (LogTime(line, t)) last = t;
+    if (last < 0) return;
+    double best = 5.0;  // seconds: further off than that, it is none of these
+    for (const clockid_t clock : {CLOCK_MONOTONIC_RAW, CLOCK_MONOTONIC, CLOCK_BOOTTIME, CLOCK_REALTIME}) {
+        const double off = std::abs(Now(clock) - last);
+        if (off < best) {
+            best = off;
+            logClock_ = clock;
+        }
+    }
+}
+
+void AudioServer::ReadLogs() {
+    if (logClock_ < 0) return;
+    // Both clocks read at once; the log's times are placed on the steady clock.
+    const double logNow = Now(logClock_);
+    const auto steadyNow = Clock::now();
+    for (LogRead& log : logs_) {
+        std::ifstream in(dir_ + log.name, std::ios::binary);
+        if (!in) continue;
+        in.seekg(log.offset);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        log.offset += static_cast<long long>(text.size());
+        text = log.partial + text;
+        std::size_t from = 0;
+        for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+            const std::string line = text.substr(from, end - from);
+            double t = 0;
+            if (!IsDropLine(line) || !LogTime(line, t)) continue;
+            const auto when = steadyNow - std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(logNow - t));
+            const bool heldBack = line.find("graph not finished") != std::string::npos;
+            drops_.push_back({when, heldBack ? when + 2s : when, line});
+        }
+        log.partial = text.substr(from);
+    }
+}
+
+std::vector<ServerDrop> AudioServer::DropsSince(std::chrono::steady_clock::time_point since) {
+    std::vector<ServerDrop> drops;
+    if (kind_ != Kind::kPipeWire) return drops;
+    ReadLogs();
+    for (const ServerDrop& d : drops_)
+        if (d.until >= since) drops.push_back(d);
+    std::sort(drops.begin(), drops.end(), [](const ServerDrop& a, const ServerDrop& b) { return a.when < b.when; });
+    return drops;
 }
 
 bool AudioServer::WaitUntilRecordable() {
@@ -336,8 +469,8 @@ bool AudioServer::WaitUntilRecordable() {
         error_ = "pipe failed";
         return false;
     }
-    const int pid = Spawn({"parec", "--raw", "--latency-msec=10", "--device=" + Monitor(), "--format=s16le",
-                           "--channels=1", "--rate=44100"},
+    const int pid = Spawn({"parec", "--raw", RecorderLatency(),
+                           "--device=" + Monitor(), "--format=s16le", "--channels=1", "--rate=44100"},
                           ClientEnvironment(), fds[1]);
     close(fds[1]);
     std::size_t got = 0;
@@ -367,10 +500,15 @@ void AudioServer::Stall() { Signal(SIGSTOP); }
 
 void AudioServer::Resume() { Signal(SIGCONT); }
 
+void AudioServer::StallPulseService() {
+    if (pulseService_ > 0) kill(pulseService_, SIGSTOP);
+}
+
 void AudioServer::Kill() {
     Signal(SIGKILL);
     for (const int pid : pids_) waitpid(pid, nullptr, 0);
     pids_.clear();
+    pulseService_ = -1;
 }
 
 bool AudioServer::Restart() {

@@ -15,7 +15,7 @@ namespace testing_support {
 using namespace std::chrono_literals;
 
 MonitorRecorder::MonitorRecorder(const AudioServer& server)
-    : env_(server.ClientEnvironment()), source_(server.Monitor()) {}
+    : env_(server.ClientEnvironment()), source_(server.Monitor()), latency_(server.RecorderLatency()) {}
 
 MonitorRecorder::~MonitorRecorder() {
     if (pid_ > 0 || reader_.joinable()) Stop();
@@ -27,8 +27,8 @@ bool MonitorRecorder::Start() {
         error_ = "pipe failed";
         return false;
     }
-    pid_ = Spawn({"parec", "--raw", "--latency-msec=10", "--device=" + source_, "--format=s16le", "--channels=1",
-                  "--rate=44100"},
+    pid_ = Spawn({"parec", "--raw", latency_, "--device=" + source_,
+                  "--format=s16le", "--channels=1", "--rate=44100"},
                  env_, pipeFds[1]);
     close(pipeFds[1]);
     fd_ = pipeFds[0];
@@ -99,13 +99,22 @@ std::vector<std::int16_t> MonitorRecorder::Stop() {
     return Since(0);
 }
 
-MonitorRecorder::Clock::time_point MonitorRecorder::SampleZero() const {
+// A read that ends n samples in, arriving at t, says each sample s before it
+// was at the device by t - (n - s) / rate at the latest: what came after s
+// took at least its nominal time to play. Reads soon after the sample give
+// the closest bound; far ones, none worth having: a device whose clock runs
+// slow (a server that skips cycles) plays fewer samples in a second than
+// its rate, and a count over a long stretch places the sample late.
+MonitorRecorder::Clock::time_point MonitorRecorder::TimeOf(std::size_t sample) const {
+    constexpr std::size_t kNear = kDeviceRate / 4;  // samples after it
     std::lock_guard lock(mu_);
     auto best = Clock::time_point::max();
-    for (const auto& [bytes, when] : stamps_) {
-        const auto recorded = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(static_cast<double>(bytes / 2) / kDeviceRate));
-        best = std::min(best, when - recorded);
+    const auto first = std::upper_bound(stamps_.begin(), stamps_.end(), 2 * sample,
+                                        [](std::size_t bytes, const auto& stamp) { return bytes < stamp.first; });
+    for (auto it = first; it != stamps_.end() && it->first / 2 <= sample + kNear; ++it) {
+        const auto after = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(it->first / 2 - sample) / kDeviceRate));
+        best = std::min(best, it->second - after);
     }
     return best;
 }

@@ -1,6 +1,6 @@
 // A recording of what an audio server's null sink plays: parec on its
-// monitor, with every read stamped, so a sample's time at the device can be
-// told.
+// monitor, with every read stamped as it arrives, so a sample's time at the
+// device can be told by the device's own clock.
 #pragma once
 
 #include <chrono>
@@ -16,8 +16,9 @@
 
 namespace testing_support {
 
-// parec on the monitor, mono 16-bit at kDeviceRate, 10 ms latency (with the
-// default latency sounds under 100 ms go missing from the recording).
+// parec on the monitor, mono 16-bit at kDeviceRate, at the latency the server
+// gives (with parec's default latency sounds under 100 ms go missing from a
+// recording on PulseAudio).
 class MonitorRecorder {
 public:
     using Clock = std::chrono::steady_clock;
@@ -37,14 +38,17 @@ public:
     // Stops parec and returns everything recorded.
     std::vector<std::int16_t> Stop();
     const std::string& Error() const { return error_; }
-    // When sample 0 was at the device: the earliest that every read allows.
-    Clock::time_point SampleZero() const;
+    // When a sample (counted from the recording's start) was at the device:
+    // the earliest that the reads around it allow. time_point::max() while
+    // it has not been recorded.
+    Clock::time_point TimeOf(std::size_t sample) const;
 
 private:
     void ReadLoop();
 
     std::vector<std::string> env_;
     std::string source_;
+    std::string latency_;
     int pid_ = -1;
     int fd_ = -1;
     std::thread reader_;

@@ -73,6 +73,16 @@ std::vector<std::int16_t> MonoSamples(const tk::WavData& wav) {
     return out;
 }
 
+long AudibleEnd(const std::vector<std::int16_t>& file) {
+    if (file.empty()) return 0;
+    const int peak = std::abs(*std::max_element(file.begin(), file.end(), [](int a, int b) {
+        return std::abs(a) < std::abs(b);
+    }));
+    for (long i = static_cast<long>(file.size()); i > 0; --i)
+        if (std::abs(file[static_cast<std::size_t>(i - 1)]) > peak / 100) return i;
+    return 0;
+}
+
 long AlignInRecording(const std::vector<std::int16_t>& file, const std::vector<std::int16_t>& rec) {
     const auto loudest = std::max_element(rec.begin(), rec.end(), [](int a, int b) { return std::abs(a) < std::abs(b); });
     if (rec.empty() || std::abs(*loudest) < 16) return -1;
@@ -113,9 +123,25 @@ long AlignInRecording(const std::vector<std::int16_t>& file, const std::vector<s
 
 std::string MissingFromRecording(const std::vector<std::int16_t>& file,
                                  const std::vector<std::int16_t>& rec, long offset) {
-    if (offset < 0) return "nothing was heard: the recording is silent";
-    const Energy ef(file), er(rec);
+    return FindMissing(file, rec, offset).text;
+}
+
+Missing FindMissing(const std::vector<std::int16_t>& file, const std::vector<std::int16_t>& rec, long offset) {
     const long size = static_cast<long>(file.size());
+    Missing missing;
+    auto& spans = missing.spans;
+    const auto cover = [&](long from) {
+        const long a = std::max(from, 0L), b = std::min(from + kWindow, size);
+        if (a >= b) return;
+        if (!spans.empty() && a <= spans.back().second) spans.back().second = std::max(spans.back().second, b);
+        else spans.emplace_back(a, b);
+    };
+    if (offset < 0) {
+        missing.text = "nothing was heard: the recording is silent";
+        missing.spans = {{0, size}};
+        return missing;
+    }
+    const Energy ef(file), er(rec);
     const long windows = (size + kWindow - 1) / kWindow;
     std::vector<double> lf(static_cast<std::size_t>(windows)), lr(lf.size());
     for (long w = 0; w < windows; ++w) {
@@ -123,14 +149,16 @@ std::string MissingFromRecording(const std::vector<std::int16_t>& file,
         lf[static_cast<std::size_t>(w)] = ef.Level(w * kWindow, n);
         lr[static_cast<std::size_t>(w)] = er.Level(offset + w * kWindow, n);
     }
-    if (lf.empty()) return "";
+    if (lf.empty()) return missing;
     const auto peak = static_cast<std::size_t>(std::max_element(lf.begin(), lf.end()) - lf.begin());
     const double scale = lf[peak] > 0 ? lr[peak] / lf[peak] : 0.0;
     std::ostringstream out;
     if (scale < 0.25) {
         out << "heard at " << std::lround(scale * 100) << "% of the file's level at its loudest (" << Covered(
                    static_cast<long>(peak) * kWindow, size) << ")";
-        return out.str();
+        missing.text = out.str();
+        cover(static_cast<long>(peak) * kWindow);
+        return missing;
     }
 
     // The loud part, window by window.
@@ -142,6 +170,7 @@ std::string MissingFromRecording(const std::vector<std::int16_t>& file,
         if (lr[i] < 0.5 * scale * lf[i]) {
             if (firstShort < 0) firstShort = w;
             ++shortCount;
+            cover(w * kWindow);
         }
     }
     if (shortCount > 0)
@@ -161,6 +190,10 @@ std::string MissingFromRecording(const std::vector<std::int16_t>& file,
         last = s;
         any = true;
     }
+    // The steps, in order, go after the loud windows' spans, and are merged
+    // into them at the end.
+    const std::vector<std::pair<long, long>> loudSpans = std::move(spans);
+    spans.clear();
     long firstMissing = 0, lastMissing = 0, missingCount = 0;
     double worst = 1.0;
     for (long s = first; s <= last; s += kStep) {
@@ -169,6 +202,7 @@ std::string MissingFromRecording(const std::vector<std::int16_t>& file,
         if (got >= 0.25 * want) continue;
         if (missingCount++ == 0) firstMissing = s;
         lastMissing = s;
+        cover(s);
         worst = std::min(worst, want > 0 ? got / want : 0.0);
     }
     if (missingCount > 0) {
@@ -179,7 +213,18 @@ std::string MissingFromRecording(const std::vector<std::int16_t>& file,
             << Covered(lastMissing, size) << " (it is above 1% of its peak from " << Ms(std::max(first, 0L)) << " to "
             << Ms(std::min(last + kWindow, size)) << " ms of " << Ms(size) << " ms)";
     }
-    return out.str();
+    missing.text = out.str();
+    spans.insert(spans.end(), loudSpans.begin(), loudSpans.end());
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<long, long>> merged;
+    for (const auto& span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, span.second);
+        else
+            merged.push_back(span);
+    }
+    spans = std::move(merged);
+    return missing;
 }
 
 }  // namespace testing_support
