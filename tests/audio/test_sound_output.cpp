@@ -6,10 +6,14 @@
 // (SoundJudge).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Services.h"
@@ -154,6 +158,68 @@ TEST_F(SoundOutputTest, OverlappingSoundsDoNotCutEachOther) {
         return found;
     });
     if (testing_support::Report(judgement)) GTEST_SKIP() << "the server dropped samples in every play";
+}
+
+// The sound with ms of it silent from fromMs on: a hole made before the
+// server is given the samples, as a fault of the program's would make it.
+tk::WavData WithSilence(tk::WavData wav, int fromMs, int ms) {
+    const std::size_t frame = static_cast<std::size_t>(wav.blockAlign);
+    const auto at = [&](int t) {
+        return std::min(wav.samples.size(), static_cast<std::size_t>(wav.sampleRate) * static_cast<std::size_t>(t) /
+                                                1000 * frame);
+    };
+    std::fill(wav.samples.begin() + static_cast<long>(at(fromMs)), wav.samples.begin() + static_cast<long>(at(fromMs + ms)),
+              wav.bitsPerSample == 8 ? 0x80 : 0);
+    return wav;
+}
+
+// What the judgement rests on, on the server at hand: a hole in what the
+// program gives the server is the program's, whatever the server drops
+// meanwhile, and however often it is played.
+TEST_F(SoundOutputTest, AHoleInTheProgramsSoundIsTheProgramsOnEveryServer) {
+    const tk::WavData wav = LoadBundleWav("CorrectAnswer.wav");
+    const tk::Sound sound = tk::Sound::FromWav(WithSilence(wav, 200, 20));
+    const auto file = MonoSamples(wav);
+    const auto judgement = JudgePlays(Server(), [&] {
+        std::size_t mark = 0;
+        const auto heard = Record([&] { sound.Play(); }, {sound}, &mark);
+        return std::vector<Heard>{CheckHeard("CorrectAnswer.wav", file, heard, mark, *recorder_)};
+    });
+    std::printf("after %d plays: %s\n", judgement.plays, judgement.message.c_str());
+    EXPECT_EQ(judgement.verdict, testing_support::Judgement::Verdict::kCut);
+}
+
+// And a stalled server is not blamed on the program: the PulseAudio service
+// stopped for 120 ms in the first play, as an unsteady machine stops it. On
+// PipeWire that cuts the play, and the server's record of the cycles it
+// missed then has the sound played again. PulseAudio's null sink renders on
+// from where it stood: nothing is cut, which is why its plays are judged
+// without a record.
+TEST_F(SoundOutputTest, AStalledServerIsNotBlamedOnTheProgram) {
+    const tk::WavData wav = LoadBundleWav("chime.wav");
+    const tk::Sound sound = tk::Sound::FromWav(wav);
+    const auto file = MonoSamples(wav);
+    int plays = 0;
+    const auto judgement = JudgePlays(Server(), [&] {
+        std::size_t mark = 0;
+        const auto heard = Record(
+            [&] {
+                sound.Play();
+                if (++plays > 1) return;
+                YieldFor(600);
+                Server().StallPulseService();
+                std::this_thread::sleep_for(std::chrono::milliseconds(120));
+                Server().Resume();
+            },
+            {sound}, &mark);
+        return std::vector<Heard>{CheckHeard("chime.wav", file, heard, mark, *recorder_)};
+    });
+    std::printf("after %d plays: %s\n", judgement.plays, judgement.message.c_str());
+    EXPECT_NE(judgement.verdict, testing_support::Judgement::Verdict::kCut) << judgement.message;
+    if (Server().Name() == "pipewire")
+        EXPECT_GE(judgement.plays, 2) << "the stall cut nothing";
+    else
+        EXPECT_EQ(judgement.plays, 1) << "the stall cut the sound";
 }
 
 }  // namespace

@@ -95,6 +95,11 @@ Heard CheckHeard(std::string what, const std::vector<std::int16_t>& file, const 
 }
 
 Judgement JudgePlays(AudioServer& server, const std::function<std::vector<Heard>()>& play) {
+    return JudgePlays(server.Name(), [&](Clock::time_point since) { return server.DropsSince(since); }, play);
+}
+
+Judgement JudgePlays(const std::string& serverName, const DropRecord& dropsSince,
+                     const std::function<std::vector<Heard>()>& play) {
     Judgement j;
     std::ostringstream excused;
     // Per sound: where it was cut in each play so far.
@@ -113,7 +118,7 @@ Judgement JudgePlays(AudioServer& server, const std::function<std::vector<Heard>
         }
         // Records from a cycle before the play: the first hole may be where
         // the stream began.
-        const std::vector<ServerDrop> drops = server.DropsSince(start - kNear);
+        const std::vector<ServerDrop> drops = dropsSince(start - kNear);
         std::ostringstream why;
         for (const Heard* h : cut) {
             for (std::size_t i = 0; i < h->missing.spans.size(); ++i) {
@@ -124,7 +129,7 @@ Judgement JudgePlays(AudioServer& server, const std::function<std::vector<Heard>
                 if (h->wholeSoundMissing)
                     out << "No missed cycle of the server's explains that.";
                 else
-                    out << "The server (" << server.Name() << ") recorded no missed cycle when the device played "
+                    out << "The server (" << serverName << ") recorded no missed cycle when the device played "
                         << Spans({h->missing.spans[i]}) << " of it";
                 out << (drops.empty() ? "; it recorded none during the play."
                                       : "; what it recorded during the play:" + DescribeDrops(drops, start));
@@ -137,7 +142,7 @@ Judgement JudgePlays(AudioServer& server, const std::function<std::vector<Heard>
             if (it == cuts.end()) it = cuts.insert(cuts.end(), {h->what, {}});
             it->second.push_back(h->missing.spans);
         }
-        excused << "play " << j.plays << " was cut where the server (" << server.Name()
+        excused << "play " << j.plays << " was cut where the server (" << serverName
                 << ") recorded that it missed cycles:" << why.str() << "\n    the server's records:"
                 << DescribeDrops(drops, start) << "\n";
     }
@@ -152,7 +157,7 @@ Judgement JudgePlays(AudioServer& server, const std::function<std::vector<Heard>
         return j;
     }
     j.verdict = Judgement::Verdict::kServerCut;
-    j.message = excused.str() + "The server (" + server.Name() + ") dropped samples in every one of " +
+    j.message = excused.str() + "The server (" + serverName + ") dropped samples in every one of " +
                 std::to_string(j.plays) + " plays, each time where it recorded missed cycles: this machine does "
                 "not run it steadily enough to tell whether the program's sound is whole.";
     return j;

@@ -65,6 +65,12 @@ struct Judgement {
 // a server's drops do not fall in one place time after time.
 Judgement JudgePlays(AudioServer& server, const std::function<std::vector<Heard>()>& play);
 
+// The same, with the server's record read through dropsSince (as
+// AudioServer::DropsSince); serverName is for messages.
+using DropRecord = std::function<std::vector<ServerDrop>(std::chrono::steady_clock::time_point since)>;
+Judgement JudgePlays(const std::string& serverName, const DropRecord& dropsSince,
+                     const std::function<std::vector<Heard>()>& play);
+
 // The server's records, one a line, timed from start.
 std::string DescribeDrops(const std::vector<ServerDrop>& drops, std::chrono::steady_clock::time_point start);
 
