@@ -30,6 +30,13 @@ namespace tk {
 namespace {
 
 constexpr int kPollMs = 5;
+// How much of the sound the server is given ahead of what it plays. Qt's
+// default is a quarter of a second, which the server may cut to less, and Qt
+// keeps it filled from this thread: a thread held up longer than that (a
+// loaded or virtual machine) leaves the server nothing to play, and the
+// sound has a hole. The sounds are in memory, so the server gets a second
+// at once.
+constexpr int kAheadMs = 1000;
 // The device's clock may stop a little short of the sound's exact length.
 constexpr qint64 kEndToleranceUs = 1000;
 // Past the end reckoned from the device's clock, before it counts as heard.
@@ -169,6 +176,7 @@ public:
         p->state = std::move(r.state);
         p->lengthUs = r.lengthUs;
         p->sink = new QAudioSink(device, r.format, this);
+        p->sink->setBufferSize(r.format.bytesForDuration(kAheadMs * 1000));
         const char silence = r.format.sampleFormat() == QAudioFormat::UInt8 ? char(0x80) : char(0);
         auto* source = new SoundThenSilence(std::move(r.samples), silence, p->sink);
         p->since.start();
@@ -317,6 +325,13 @@ std::shared_ptr<const DevicePlay> PlayOnAudioDevice(const Sound& sound) {
 }
 
 int AudioPlaysInFlight() { return g_audio ? g_audio->output->inFlight_.load() : 0; }
+
+void HoldUpAudioThread(int ms) {
+    AudioThread* audio = TheAudioThread();
+    if (!audio) return;
+    QMetaObject::invokeMethod(audio->output, [ms] { QThread::msleep(static_cast<unsigned long>(ms)); },
+                              Qt::QueuedConnection);
+}
 
 bool StopAudioOutput(int limitMs) {
     g_stopped = true;

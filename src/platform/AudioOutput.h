@@ -21,6 +21,10 @@ std::shared_ptr<const DevicePlay> PlayOnAudioDevice(const Sound& sound);
 // How many plays still hold a stream on the device.
 int AudioPlaysInFlight();
 
+// For tests: the audio thread kept busy for ms from its next turn, as a
+// loaded machine can hold a thread up.
+void HoldUpAudioThread(int ms);
+
 // How long the end of a process waits for the audio thread to let go of its
 // streams.
 inline constexpr int kAudioStopLimitMs = 1000;

@@ -29,6 +29,7 @@ struct Hole {
 struct Record {
     int atMs;
     int quietUntilMs = -1;  // the record holds back more of its kind until then
+    bool streamRanDry = false;
 };
 struct Play {
     std::vector<Hole> holes;  // none: heard whole
@@ -64,13 +65,14 @@ TEST_P(SoundJudgeTest, Judges) {
             const auto start = Clock::now();
             const auto ms = [&](int t) { return start + std::chrono::milliseconds(t); };
             for (const Record& r : p.records)
-                record.push_back({ms(r.atMs), ms(r.quietUntilMs < 0 ? r.atMs : r.quietUntilMs), "(QtPulseAudio-0) missed"});
+                record.push_back({r.streamRanDry, ms(r.atMs), ms(r.quietUntilMs < 0 ? r.atMs : r.quietUntilMs),
+                                  r.streamRanDry ? "[QtPulseAudio]: UNDERFLOW" : "(QtPulseAudio-0) client missed"});
             Heard heard;
             heard.what = "chime.wav";
             if (p.nothingHeard) {
                 heard.missing.text = "nothing was heard";
                 heard.missing.spans = {{0, 2 * kDeviceRate}};
-                heard.when = {{Clock::time_point::max(), Clock::time_point::max()}};
+                heard.when = {{ms(-300), ms(2300)}};  // the whole recording
                 heard.wholeSoundMissing = true;
             }
             for (const Hole& h : p.holes) {
@@ -94,13 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CutWithNoRecordIsTheProgramsAtOnce", {Play{{kAt300}, {}}}, Verdict::kCut, 1},
         Case{"CutWhereTheServerRecordedAMissIsPlayedAgain", {Play{{kAt300}, {{330}}}, Play{}}, Verdict::kWhole, 2},
         Case{"ARecordFarFromTheHoleExplainsNothing", {Play{{kAt300}, {{900}}}}, Verdict::kCut, 1},
+        Case{"TheProgramsStreamRunningDryIsTheProgramsAtOnce", {Play{{kAt300}, {{320, -1, true}}}}, Verdict::kCut, 1},
         Case{"OneHoleOfTwoWithoutARecordIsTheProgramsAtOnce",
              {Play{{kAt300, {1300, 1346}}, {{330}}}}, Verdict::kCut, 1},
         Case{"AHoleWhileTheLogHoldsBackMoreIsPlayedAgain", {Play{{{1500, 1546}}, {{300, 2300}}}, Play{}},
              Verdict::kWhole, 2},
         Case{"AHoleAfterTheLogSpeaksAgainIsTheProgramsAtOnce", {Play{{{2600, 2646}}, {{300, 2300}}}},
              Verdict::kCut, 1},
-        Case{"NothingHeardIsNoMissedCycle", {Play{{}, {{0}, {300}}, true}}, Verdict::kCut, 1},
+        Case{"NothingHeardWithNoRecordIsTheProgramsAtOnce", {Play{{}, {}, true}}, Verdict::kCut, 1},
+        Case{"NothingHeardWhereTheServerMissedIsPlayedAgain", {Play{{}, {{1900}}, true}, Play{}}, Verdict::kWhole, 2},
+        Case{"NothingHeardEveryTimeIsTheProgramsWhateverTheRecord", {Play{{}, {{1900}}, true}}, Verdict::kCut,
+             kMaxPlays},
         Case{"CutEveryTimeWhereTheServerMissedIsTheServers",
              {Play{{{100, 146}}, {{120}}}, Play{{{700, 746}}, {{720}}}, Play{{{1300, 1346}}, {{1320}}},
               Play{{kAt300}, {{330}}}, Play{{{1000, 1046}}, {{1020}}}},

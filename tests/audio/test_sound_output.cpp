@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/AudioOutput.h"
 #include "platform/Services.h"
 #include "platform/Sound.h"
 #include "platform/Wav.h"
@@ -220,6 +221,27 @@ TEST_F(SoundOutputTest, AStalledServerIsNotBlamedOnTheProgram) {
         EXPECT_GE(judgement.plays, 2) << "the stall cut nothing";
     else
         EXPECT_EQ(judgement.plays, 1) << "the stall cut the sound";
+}
+
+// The program's own audio thread held up for 400 ms in the middle of the
+// chime, as a loaded machine can hold it up: the server has been given
+// enough of the sound ahead to play on.
+TEST_F(SoundOutputTest, ASoundIsHeardWholeWhileTheAudioThreadIsHeldUp) {
+    const tk::WavData wav = LoadBundleWav("chime.wav");
+    const tk::Sound sound = tk::Sound::FromWav(wav);
+    const auto file = MonoSamples(wav);
+    const auto judgement = JudgePlays(Server(), [&] {
+        std::size_t mark = 0;
+        const auto heard = Record(
+            [&] {
+                sound.Play();
+                YieldFor(400);
+                tk::HoldUpAudioThread(400);
+            },
+            {sound}, &mark);
+        return std::vector<Heard>{CheckHeard("chime.wav", file, heard, mark, *recorder_)};
+    });
+    if (testing_support::Report(judgement)) GTEST_SKIP() << "the server dropped samples in every play";
 }
 
 }  // namespace

@@ -257,9 +257,10 @@ TEST_F(AudioServerTest, IsPlayingFollowsTheDevice) {
                 break;
             }
             const auto drops = Server().DropsSince(start - testing_support::kNearHole);
-            if (drops.empty()) {
+            if (std::all_of(drops.begin(), drops.end(), [](const auto& d) { return d.streamRanDry; })) {
                 ADD_FAILURE() << "play " << play << ": " << what << " (bounds -30 to 250 ms); the server ("
-                              << Server().Name() << ") recorded no missed cycle during the play";
+                              << Server().Name() << ") recorded no missed cycle during the play"
+                              << testing_support::DescribeDrops(drops, start);
                 break;
             }
             excused += "play " + std::to_string(play) + ": " + what +

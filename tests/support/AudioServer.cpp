@@ -184,10 +184,12 @@ double Now(int clock) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// The lines of PipeWire's log that say a node missed cycles: woken for
-// several at once, or still busy when the next began.
+// The lines of PipeWire's log that say a node missed cycles (woken for
+// several at once, or still busy when the next began), or that a client's
+// stream ran dry.
 bool IsDropLine(const std::string& line) {
-    return line.find("client missed") != std::string::npos || line.find("graph not finished") != std::string::npos;
+    return line.find("client missed") != std::string::npos || line.find("graph not finished") != std::string::npos ||
+           line.find("UNDERFLOW") != std::string::npos;
 }
 
 bool WriteFile(const std::string& path, const std::string& text) {
@@ -380,10 +382,10 @@ bool AudioServer::StartPulseAudio() {
 }
 
 bool AudioServer::StartPipeWire() {
-    // The logs are the record of the cycles missed (DropsSince), and of
-    // whether real-time priority was granted. An unfinished graph is told
-    // only at the debug level, by the daemon, which at that level also tells
-    // each stream's setup: some lines a play.
+    // The logs are the record of the cycles missed and the streams run dry
+    // (DropsSince), and of whether real-time priority was granted. An
+    // unfinished graph is told only at the debug level, by the daemon, which
+    // at that level also tells each stream's setup: some lines a play.
     const std::string daemonLog = dir_ + "/pipewire.log";
     if (!Launch({"pipewire"}, daemonLog, "2,pw.node:4,mod.rt:3") ||
         !WaitForSocket(dir_ + "/pipewire-0", pids_.back(), "pipewire", daemonLog))
@@ -392,7 +394,7 @@ bool AudioServer::StartPipeWire() {
     if (!Launch({"wireplumber"}, managerLog)) return false;
     const int manager = pids_.back();
     const std::string pulseLog = dir_ + "/pipewire-pulse.log";
-    if (!Launch({"pipewire-pulse"}, pulseLog, "2,pw.node:3,mod.rt:3")) return false;
+    if (!Launch({"pipewire-pulse"}, pulseLog, "2,pw.node:3,mod.rt:3,mod.protocol-pulse:3")) return false;
     pulseService_ = pids_.back();
     if (!WaitForSocket(dir_ + "/native", pids_.back(), "pipewire-pulse", pulseLog)) return false;
     if (!WaitUntilRecordable()) {
@@ -447,7 +449,7 @@ void AudioServer::ReadLogs() {
             const auto when = steadyNow - std::chrono::duration_cast<Clock::duration>(
                                               std::chrono::duration<double>(logNow - t));
             const bool heldBack = line.find("graph not finished") != std::string::npos;
-            drops_.push_back({when, heldBack ? when + 2s : when, line});
+            drops_.push_back({line.find("UNDERFLOW") != std::string::npos, when, heldBack ? when + 2s : when, line});
         }
         log.partial = text.substr(from);
     }

@@ -25,8 +25,10 @@ inline constexpr int kDeviceRate = 44100;
 inline constexpr int kPipeWireQuantum = 2048;
 
 // Cycles the server itself recorded that it missed: what played through them
-// may have a hole, or have been heard late.
+// may have a hole, or have been heard late. Or a client's stream that ran dry
+// (the client gave too little, too late): a hole of the client's own.
 struct ServerDrop {
+    bool streamRanDry = false;
     // When, as the server logged it; and until when its record stays silent
     // on more of the same (PipeWire logs an unfinished graph at most once in
     // two seconds), which is `when` for a record that holds back nothing.
@@ -88,7 +90,8 @@ public:
     // The cycles the server recorded that it missed, logged from `since` on:
     // PipeWire's nodes woken too late for a cycle ("client missed N
     // wakeups"), and cycles that began before the last one had finished
-    // ("graph not finished"). PulseAudio's null sink renders on from where
+    // ("graph not finished"); and the streams it told that they ran dry
+    // ("UNDERFLOW"). PulseAudio's null sink renders on from where
     // it stood when its timer comes late, so it drops nothing and records
     // nothing: always empty. Also empty when the server's log gives no
     // times this process can read (a format not known here).

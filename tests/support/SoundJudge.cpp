@@ -55,7 +55,7 @@ namespace {
 const ServerDrop* Explaining(const std::vector<ServerDrop>& drops, Clock::time_point from, Clock::time_point to) {
     if (to == Clock::time_point::max()) return nullptr;
     for (const auto& d : drops)
-        if (d.when <= to + kNear && d.until >= from - kNear) return &d;
+        if (!d.streamRanDry && d.when <= to + kNear && d.until >= from - kNear) return &d;
     return nullptr;
 }
 
@@ -81,12 +81,15 @@ Heard CheckHeard(std::string what, const std::vector<std::int16_t>& file, const 
     heard.what = std::move(what);
     const long at = AlignInRecording(file, samples);
     heard.missing = FindMissing(file, samples, at);
+    if (at < 0) {
+        // Not heard at all: the hole is wherever the sound was to be, any
+        // time during the recording.
+        heard.wholeSoundMissing = true;
+        const auto last = samples.empty() ? Clock::time_point::max() : recorder.TimeOf(base + samples.size() - 1);
+        heard.when.assign(heard.missing.spans.size(), {recorder.TimeOf(base), last});
+        return heard;
+    }
     for (const auto& [from, to] : heard.missing.spans) {
-        if (at < 0) {
-            heard.wholeSoundMissing = true;
-            heard.when.emplace_back(Clock::time_point::max(), Clock::time_point::max());
-            continue;
-        }
         const std::size_t first = base + static_cast<std::size_t>(at + from);
         const std::size_t last = base + static_cast<std::size_t>(at + to - 1);
         heard.when.emplace_back(recorder.TimeOf(first), recorder.TimeOf(last));
@@ -127,7 +130,7 @@ Judgement JudgePlays(const std::string& serverName, const DropRecord& dropsSince
                 std::ostringstream out;
                 out << "play " << j.plays << ": " << h->what << ": " << h->missing.text << "\n  ";
                 if (h->wholeSoundMissing)
-                    out << "No missed cycle of the server's explains that.";
+                    out << "The server (" << serverName << ") recorded no missed cycle during the recording";
                 else
                     out << "The server (" << serverName << ") recorded no missed cycle when the device played "
                         << Spans({h->missing.spans[i]}) << " of it";

@@ -27,7 +27,7 @@ struct Heard {
     // Each hole's stretch of the file, and when it was at the device; the
     // times are max() where the recording cannot place it.
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::chrono::steady_clock::time_point>> when;
-    // Nothing heard at all: no skipped cycle explains that.
+    // Nothing heard at all: its time is the whole recording's.
     bool wholeSoundMissing = false;
 };
 
