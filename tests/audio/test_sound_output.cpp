@@ -144,16 +144,17 @@ TEST_F(SoundOutputTest, OverlappingSoundsDoNotCutEachOther) {
         std::vector<Heard> found{CheckHeard("the long sound", longFile, heard, mark, *recorder_)};
 
         // What is left once the long sound is taken out is the click, looked
-        // for from 100 ms into the long sound on (it was played 150 ms after
-        // it): the monitor may miss a stream's first milliseconds, which the
-        // server skips to start it at once, and that leaves some of the long
-        // sound's head behind.
+        // for from 40 ms into the long sound on: the monitor may miss a
+        // stream's first milliseconds, which the server skips to start it at
+        // once, and that leaves some of the long sound's head behind. The
+        // click was played 150 ms after the long sound, but PipeWire starts a
+        // stream on a cycle's edge: it can be heard two 46 ms cycles sooner.
         const long at = AlignInRecording(longFile, heard);
         if (at < 0) return found;  // nothing heard: the long sound's check says so
         for (std::size_t i = 0; i < longFile.size() && static_cast<std::size_t>(at) + i < heard.size(); ++i)
             heard[static_cast<std::size_t>(at) + i] =
                 static_cast<std::int16_t>(heard[static_cast<std::size_t>(at) + i] - longFile[i]);
-        const long restFrom = std::min<long>(at + testing_support::kDeviceRate / 10, static_cast<long>(heard.size()));
+        const long restFrom = std::min<long>(at + testing_support::kDeviceRate / 25, static_cast<long>(heard.size()));
         const std::vector<std::int16_t> rest(heard.begin() + restFrom, heard.end());
         found.push_back(CheckHeard("the click", shortFile, rest, mark + static_cast<std::size_t>(restFrom), *recorder_));
         return found;
