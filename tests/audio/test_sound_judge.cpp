@@ -111,6 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
              {Play{{{100, 146}}, {{120}}}, Play{{{700, 746}}, {{720}}}, Play{{{1300, 1346}}, {{1320}}},
               Play{{kAt300}, {{330}}}, Play{{{1000, 1046}}, {{1020}}}},
              Verdict::kServerCut, kMaxPlays},
+        Case{"CutEveryTimeWithOneHoleOnlyUnderAHeldBackLogIsThePrograms",
+             {Play{{{100, 146}}, {{120}}}, Play{{{1500, 1546}}, {{300, 2300}}}, Play{{{700, 746}}, {{720}}}},
+             Verdict::kCut, kMaxPlays},
         Case{"CutAtOnePlaceEveryTimeIsTheProgramsWhateverTheRecord",
              {Play{{kAt300, {1000, 1046}}, {{330}, {1020}}}, Play{{{290, 336}}, {{320}}}}, Verdict::kCut, kMaxPlays}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });

@@ -230,11 +230,10 @@ TEST_F(AudioServerTest, IsPlayingFollowsTheDevice) {
             YieldFor(400);
             const auto heard = rec.Since(mark);
             const long at = AlignInRecording(file, heard);
-            ASSERT_GE(at, 0) << "not heard";
             long tailAt = -1;
-            std::string cut;
+            std::string cut = "nothing was heard";
             for (const long k : {0L, 1L, -1L, 2L, -2L}) {
-                if (k != 0 && cycle == 0) break;
+                if (at < 0 || (k != 0 && cycle == 0)) break;
                 const long off = at + tailFrom + k * cycle;
                 if (off < 0) continue;
                 const std::string missing = testing_support::MissingFromRecording(tail, heard, off);
@@ -267,13 +266,12 @@ TEST_F(AudioServerTest, IsPlayingFollowsTheDevice) {
                        ", where the server recorded missed cycles:" + testing_support::DescribeDrops(drops, start) +
                        "\n";
         }
-        if (play > testing_support::kMaxPlays) {
-            std::printf("%s: the server (%s) missed cycles in every one of %d plays:\n%s", name, Server().Name().c_str(),
-                        testing_support::kMaxPlays, excused.c_str());
-            serverCut_ = true;
-        }
+        // The server's drops put a play out of the bounds now and then, not
+        // every time: a program that does is at fault whatever the record.
+        EXPECT_LE(play, testing_support::kMaxPlays)
+            << "out of the bounds (-30 to 250 ms) in every one of " << testing_support::kMaxPlays << " plays:\n"
+            << excused;
     }
-    SKIP_IF_THE_SERVER_CUT_EVERY_PLAY();
 }
 
 // Through the real windows, on a server hung from before the first sound:

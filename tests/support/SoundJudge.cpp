@@ -49,14 +49,22 @@ std::string DescribeDrops(const std::vector<ServerDrop>& drops, Clock::time_poin
 
 namespace {
 
-// The record that explains a hole at [from, to], if any: one near it, or one
-// after which the server's log holds back more of the same for a while that
-// the hole falls in.
-const ServerDrop* Explaining(const std::vector<ServerDrop>& drops, Clock::time_point from, Clock::time_point to) {
-    if (to == Clock::time_point::max()) return nullptr;
-    for (const auto& d : drops)
-        if (!d.streamRanDry && d.when <= to + kNear && d.until >= from - kNear) return &d;
-    return nullptr;
+// How the server's record speaks for a hole at [from, to].
+enum class Record {
+    kNone,      // it says nothing of that time
+    kHeldBack,  // it had just said it would log no more such lines a while
+    kAtTheHole, // a missed cycle near the hole
+};
+
+Record RecordOfHole(const std::vector<ServerDrop>& drops, Clock::time_point from, Clock::time_point to) {
+    if (to == Clock::time_point::max()) return Record::kNone;
+    Record found = Record::kNone;
+    for (const auto& d : drops) {
+        if (d.streamRanDry) continue;
+        if (d.when <= to + kNear && d.when >= from - kNear) return Record::kAtTheHole;
+        if (d.when <= to + kNear && d.until >= from - kNear) found = Record::kHeldBack;
+    }
+    return found;
 }
 
 // Stretches of the file missing in every one of the plays.
@@ -105,6 +113,9 @@ Judgement JudgePlays(const std::string& serverName, const DropRecord& dropsSince
                      const std::function<std::vector<Heard>()>& play) {
     Judgement j;
     std::ostringstream excused;
+    // A hole the log was only holding back on, in some play: such a play
+    // may be played again, but cannot make the last word the server's.
+    std::string heldBackOnly;
     // Per sound: where it was cut in each play so far.
     std::vector<std::pair<std::string, std::vector<std::vector<std::pair<long, long>>>>> cuts;
     while (j.plays < kMaxPlays) {
@@ -126,7 +137,11 @@ Judgement JudgePlays(const std::string& serverName, const DropRecord& dropsSince
         for (const Heard* h : cut) {
             for (std::size_t i = 0; i < h->missing.spans.size(); ++i) {
                 const auto [from, to] = h->when[i];
-                if (Explaining(drops, from, to)) continue;
+                const Record record = RecordOfHole(drops, from, to);
+                if (record == Record::kHeldBack && heldBackOnly.empty())
+                    heldBackOnly = "play " + std::to_string(j.plays) + ": " + h->what + " missing " +
+                                   Spans({h->missing.spans[i]});
+                if (record != Record::kNone) continue;
                 std::ostringstream out;
                 out << "play " << j.plays << ": " << h->what << ": " << h->missing.text << "\n  ";
                 if (h->wholeSoundMissing)
@@ -157,6 +172,13 @@ Judgement JudgePlays(const std::string& serverName, const DropRecord& dropsSince
         j.message = excused.str() + what + ": " + Spans(common) + " of it was missing in every one of " +
                     std::to_string(j.plays) + " plays; the server's drops do not fall in one place every time, so "
                     "this hole is the program's.";
+        return j;
+    }
+    if (!heldBackOnly.empty()) {
+        j.verdict = Judgement::Verdict::kCut;
+        j.message = excused.str() + "Cut in every one of " + std::to_string(j.plays) + " plays, and the server's " +
+                    "record puts no missed cycle at one hole of them (" + heldBackOnly +
+                    "): the log was only holding back more lines then, which cannot show it was the server's.";
         return j;
     }
     j.verdict = Judgement::Verdict::kServerCut;

@@ -60,9 +60,11 @@ struct Judgement {
 
 // Calls play (which plays, records and looks for each sound in what was
 // recorded) until a play comes out whole, a play is cut where the server
-// recorded no drop, or kMaxPlays plays were all cut where it did. A hole at
-// the same place of a sound in every play counts as the program's even so:
-// a server's drops do not fall in one place time after time.
+// recorded no drop, or kMaxPlays plays were all cut where it did. The last
+// word is the server's (kServerCut) only when every hole of every play had a
+// missed cycle recorded at it: a hole at the same place of a sound in every
+// play is the program's (a server's drops do not fall in one place time
+// after time), and so is one that only a held-back log covered.
 Judgement JudgePlays(AudioServer& server, const std::function<std::vector<Heard>()>& play);
 
 // The same, with the server's record read through dropsSince (as
