@@ -61,8 +61,10 @@ TEST_P(SoundJudgeTest, Judges) {
         },
         [&] {
             const Play& p = c.plays[std::min<std::size_t>(static_cast<std::size_t>(made), c.plays.size() - 1)];
+            // Each play ten seconds after the last, so that no record of one
+            // falls near another's holes.
+            const auto start = Clock::now() + std::chrono::seconds(10 * made);
             ++made;
-            const auto start = Clock::now();
             const auto ms = [&](int t) { return start + std::chrono::milliseconds(t); };
             for (const Record& r : p.records)
                 record.push_back({r.streamRanDry, ms(r.atMs), ms(r.quietUntilMs < 0 ? r.atMs : r.quietUntilMs),
@@ -111,9 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
              {Play{{{100, 146}}, {{120}}}, Play{{{700, 746}}, {{720}}}, Play{{{1300, 1346}}, {{1320}}},
               Play{{kAt300}, {{330}}}, Play{{{1000, 1046}}, {{1020}}}},
              Verdict::kServerCut, kMaxPlays},
-        Case{"CutEveryTimeWithOneHoleOnlyUnderAHeldBackLogIsThePrograms",
+        Case{"CutEveryTimeWithAHoleUnderAHeldBackLogElsewhereEachTimeIsTheServers",
              {Play{{{100, 146}}, {{120}}}, Play{{{1500, 1546}}, {{300, 2300}}}, Play{{{700, 746}}, {{720}}}},
-             Verdict::kCut, kMaxPlays},
+             Verdict::kServerCut, kMaxPlays},
+        Case{"CutNearOnePlaceEveryTimeUnderAHeldBackLogIsThePrograms",
+             {Play{{{260, 280}}, {{270}}}, Play{{{198, 222}}, {{-500, 1500}}}}, Verdict::kCut, kMaxPlays},
         Case{"CutAtOnePlaceEveryTimeIsTheProgramsWhateverTheRecord",
              {Play{{kAt300, {1000, 1046}}, {{330}, {1020}}}, Play{{{290, 336}}, {{320}}}}, Verdict::kCut, kMaxPlays}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });

@@ -13,6 +13,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kNear = kNearHole;
+// How far, in the sound, one play's hole may lie from another's and still be
+// the same: a cycle, and a window of the comparison.
+constexpr long kNearInSound = kPipeWireQuantum + kDeviceRate / 50;
 
 long Ms(long samples) { return std::lround(static_cast<double>(samples) * 1000 / kDeviceRate); }
 
@@ -113,9 +116,13 @@ Judgement JudgePlays(const std::string& serverName, const DropRecord& dropsSince
                      const std::function<std::vector<Heard>()>& play) {
     Judgement j;
     std::ostringstream excused;
-    // A hole the log was only holding back on, in some play: such a play
-    // may be played again, but cannot make the last word the server's.
-    std::string heldBackOnly;
+    // Holes the log was only holding back on: which sound, which play, where.
+    struct HeldBack {
+        std::string what;
+        int play;
+        std::pair<long, long> span;
+    };
+    std::vector<HeldBack> heldBackOnly;
     // Per sound: where it was cut in each play so far.
     std::vector<std::pair<std::string, std::vector<std::vector<std::pair<long, long>>>>> cuts;
     while (j.plays < kMaxPlays) {
@@ -138,9 +145,7 @@ Judgement JudgePlays(const std::string& serverName, const DropRecord& dropsSince
             for (std::size_t i = 0; i < h->missing.spans.size(); ++i) {
                 const auto [from, to] = h->when[i];
                 const Record record = RecordOfHole(drops, from, to);
-                if (record == Record::kHeldBack && heldBackOnly.empty())
-                    heldBackOnly = "play " + std::to_string(j.plays) + ": " + h->what + " missing " +
-                                   Spans({h->missing.spans[i]});
+                if (record == Record::kHeldBack) heldBackOnly.push_back({h->what, j.plays, h->missing.spans[i]});
                 if (record != Record::kNone) continue;
                 std::ostringstream out;
                 out << "play " << j.plays << ": " << h->what << ": " << h->missing.text << "\n  ";
@@ -174,11 +179,24 @@ Judgement JudgePlays(const std::string& serverName, const DropRecord& dropsSince
                     "this hole is the program's.";
         return j;
     }
-    if (!heldBackOnly.empty()) {
+    // A hole only a held-back log covered may be the program's: it is,
+    // if every other play was cut near the same place of the sound too (a
+    // cycle the server skipped earlier in a play moves what follows by up
+    // to a cycle).
+    for (const HeldBack& hb : heldBackOnly) {
+        const auto it = std::find_if(cuts.begin(), cuts.end(), [&](const auto& c) { return c.first == hb.what; });
+        if (it == cuts.end() || it->second.size() < static_cast<std::size_t>(j.plays)) continue;
+        const bool everyPlay = std::all_of(it->second.begin(), it->second.end(), [&](const auto& spans) {
+            return std::any_of(spans.begin(), spans.end(), [&](const std::pair<long, long>& s) {
+                return s.first <= hb.span.second + kNearInSound && s.second >= hb.span.first - kNearInSound;
+            });
+        });
+        if (!everyPlay) continue;
         j.verdict = Judgement::Verdict::kCut;
-        j.message = excused.str() + "Cut in every one of " + std::to_string(j.plays) + " plays, and the server's " +
-                    "record puts no missed cycle at one hole of them (" + heldBackOnly +
-                    "): the log was only holding back more lines then, which cannot show it was the server's.";
+        j.message = excused.str() + hb.what + " was cut near " + Spans({hb.span}) + " of it in every one of " +
+                    std::to_string(j.plays) + " plays, and in play " + std::to_string(hb.play) +
+                    " no missed cycle was recorded there (the log was only holding back more lines): this hole "
+                    "is the program's.";
         return j;
     }
     j.verdict = Judgement::Verdict::kServerCut;

@@ -60,11 +60,11 @@ struct Judgement {
 
 // Calls play (which plays, records and looks for each sound in what was
 // recorded) until a play comes out whole, a play is cut where the server
-// recorded no drop, or kMaxPlays plays were all cut where it did. The last
-// word is the server's (kServerCut) only when every hole of every play had a
-// missed cycle recorded at it: a hole at the same place of a sound in every
-// play is the program's (a server's drops do not fall in one place time
-// after time), and so is one that only a held-back log covered.
+// recorded no drop, or kMaxPlays plays were all cut where it did. Then a
+// hole at the same place of a sound in every play is the program's (a
+// server's drops do not fall in one place time after time); so is one that
+// only a held-back log covered, where every play was cut near it; the rest
+// is the server's (kServerCut).
 Judgement JudgePlays(AudioServer& server, const std::function<std::vector<Heard>()>& play);
 
 // The same, with the server's record read through dropsSince (as
