@@ -146,7 +146,12 @@ Judgement JudgePlays(const std::string& serverName, const DropRecord& dropsSince
                 const auto [from, to] = h->when[i];
                 const Record record = RecordOfHole(drops, from, to);
                 if (record == Record::kHeldBack) heldBackOnly.push_back({h->what, j.plays, h->missing.spans[i]});
-                if (record != Record::kNone) continue;
+                if (record != Record::kNone) {
+                    why << "\n    " << h->what << " missing " << Spans({h->missing.spans[i]})
+                        << (record == Record::kAtTheHole ? " (a missed cycle recorded at it)"
+                                                         : " (the log holding back more lines then)");
+                    continue;
+                }
                 std::ostringstream out;
                 out << "play " << j.plays << ": " << h->what << ": " << h->missing.text << "\n  ";
                 if (h->wholeSoundMissing)
@@ -160,7 +165,6 @@ Judgement JudgePlays(const std::string& serverName, const DropRecord& dropsSince
                 j.message = excused.str() + out.str();
                 return j;
             }
-            why << "\n    " << h->what << " missing " << Spans(h->missing.spans);
             auto it = std::find_if(cuts.begin(), cuts.end(), [&](const auto& c) { return c.first == h->what; });
             if (it == cuts.end()) it = cuts.insert(cuts.end(), {h->what, {}});
             it->second.push_back(h->missing.spans);
